@@ -259,3 +259,16 @@ TEST(Connections, ImportFeeDefaults)
     EXPECT_TRUE(dm.ReadTesuuryouKubun());
     EXPECT_EQ(dm.ReadTesuuryouKingaku(), 440);
 }
+
+TEST(Connections, APasswordInAServersConnectionIsFound)
+{
+    EXPECT_FALSE(connectionHasPassword("host=db1 dbname=pelanova user=keiri"));
+    EXPECT_FALSE(connectionHasPassword("postgresql://keiri@db1/pelanova?sslmode=require"));
+    EXPECT_FALSE(connectionHasPassword("host=db1 dbname=passwords user=keiri"));
+    EXPECT_TRUE(connectionHasPassword("host=db1 password=secret"));
+    EXPECT_TRUE(connectionHasPassword("host=db1 PASSWORD = secret"));
+    EXPECT_TRUE(connectionHasPassword("postgresql://keiri:secret@db1/pelanova"));
+    EXPECT_TRUE(connectionHasPassword("postgresql://db1/pelanova?password=secret"));
+    EXPECT_EQ(testOwnDatabase("host=db1 password=secret").text, kPasswordInSettingsText);
+    EXPECT_FALSE(testOwnDatabase(std::string("/tmp/FBDB.db")).ok);
+}
